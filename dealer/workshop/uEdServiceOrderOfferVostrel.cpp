@@ -66,30 +66,13 @@ dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Оферта"
 field OfferStatus "Статус на офертата" combo
-field OrderDate "Дата на поръчка" date
-field DueDate "Срок" date
-field NotifyCustomer "Уведоми клиента" check
-field DamageNo "Номер на щета" edit
-field InnerComment "Вътрешен коментар" memo
 tab pcMaster tsVehicleData "Данни автомобил"
-section "Автомобил"
-field N_SrvItem_SerialNo "VIN" edit ReadOnly=true
-field N_SrvItem_Description "Автомобил" edit ReadOnly=true Width=320
-field Location "Местоположение" edit
+section "Шофьор"
 field DriverName "Шофьор" edit Width=320
 field DriverMobileNo "Мобилен телефон" edit
-tab pcMaster tsInvoiceData "Данни фактура"
-section "Фактура"
-field InvCntr_Bulstat "Булстат" edit ReadOnly=true
-field InvCntr_Name "Фактура на" edit ReadOnly=true Width=320
-field PostingDate "Дата на фактура" date
-field TotalValue "Стойност без ДДС" number ReadOnly=true
-field VATValue "ДДС" number ReadOnly=true
-field TotalVAT "Стойност с ДДС" number ReadOnly=true
+tab pcMaster tsSale "Продажба"
+section "Подвид"
 field N_SubDocument_Code "Подвид документ" edit ReadOnly=true
-field DoNotIncInVATLedger "Не се включва в дневника по ДДС" check
-field Receiver "Получател" edit Width=320
-field BankAccount_Id "Банкова сметка" edit
 )~",
               {SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, acGenerateSrvOrderExecute)});
 

@@ -70,7 +70,6 @@ field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
 tab pcMaster tsMore "Допълнително"
 field BusinessGroup_Id "Бизнес група" edit
-field LedgerSubjectType "Описание ДДС дневник" combo
 field WCDocNo "Номер на гаранционна претенция" edit ReadOnly=true
 field D_ServiceOrderORZ_UserId "Проверил в ORZ" edit ReadOnly=true
 field D_ServiceOrderORZ_DateChecked "Дата на проверка в ORZ" date ReadOnly=true

@@ -35,8 +35,7 @@
 
 #include <cmath>
 
-CORVAN_DIALOG(
-    TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
+CORVAN_DIALOG(TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
@@ -50,7 +49,9 @@ object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alRight Width=90 PopupMenu=pmPost
 on btnPost.OnClick btnPostClick
-object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
+object acGetDocInfoFromInsurer: TAction in AcListBase Caption="Изтегли" Enabled=false
+object btnGetDocFromInsurer: TAdvGlowButton in pMainHolder Action=acGetDocInfoFromInsurer Caption="Изтегли" \
+    Align=alRight Width=80
 on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
 object N2: TMenuItem in pmDocument Action=acShowInnerOrder Caption="Вътрешни поръчки"
@@ -77,6 +78,8 @@ object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
 object spSeparator15: TMenuItem in pmDocument Caption="-"
+object acGetDatValuation: TAction in AcListBase Caption="Оценка от DAT" Enabled=false
+object miGetDatValuation: TMenuItem in pmDocument Action=acGetDatValuation Caption="Оценка от DAT"
 object acAddPackage: TAction in AcListBase Caption="Добави пакети"
 object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
 on acAddPackage.OnExecute acAddPackageExecute
@@ -100,9 +103,21 @@ object pShowWarning: TPanel in tsMainData Left=2000 Top=0 Width=330 Height=76 Vi
 object mWarningNote: TMemo in pShowWarning Align=alClient ReadOnly=true
 object btnpWarningClose: TButton in pShowWarning Align=alRight Width=70 Caption="Затвори"
 on btnpWarningClose.OnClick btnpWarningCloseClick
+field N_SrvItem_SerialNo "Номер на рама (VIN)" edit
+field N_SrvItem_Description "Описание на изделието" edit Width=320
+field VehicleClass "Клас на автомобила" number
 field CounterValue "Километраж" number
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
+field N_Contragent_BulStat "БУЛСТАТ" edit
+section "Състояние"
+field DamageNo "Номер на щета" edit
+field ServiceOrderStatus "Статус на поръчката" number
+field SparePartsStatus "Статус на частите" number
+field Symphtom_Id "Симптом" edit
+field Fault_Id "Повреда" edit
+field Resolution_Id "Решение" edit
+field NotifyCustomer "Уведоми клиента" check
 section "Ремонт"
 field CustomerComplain "Оплакване на клиента" memo
 field RecommendedRepair "Препоръчан ремонт" memo
@@ -120,19 +135,48 @@ field TotalVAT_LCY "Стойност с ДДС" number
 tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
 field DocSubType_Id "Подвид на фактурата" edit
+field LedgerSubjectType "Вид субект" combo
 field InvCntr_Code "Фактура на (код)" selector
 field InvCntr_Name "Фактура на" edit ReadOnly=true Width=320
 field Priority "Приоритет" number
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
+tab pcMaster tsSale "Продажба"
+section "Фактура"
+field InvCntr_Bulstat "БУЛСТАТ на фактурирания" edit
+field Receiver "Получател" edit Width=320
+field DeliveryAddress_Id "Адрес за доставка" edit
+field CntrPostingGroup_Id "Група контрагенти" edit
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field PostingDate "Дата на приключване" date
+section "Плащане на фактурата"
+field PayTerm_Id "Условие за плащане" edit
+field DueDate "Падеж" date
+field DirectPay "Плащане в брой" check
+field BankAccount_Id "Банкова сметка" edit
+section "Суми във валута на документа"
+field TotalValue "Стойност без ДДС във валута" number ReadOnly=true
+field VATValue "ДДС" number ReadOnly=true
+field TotalVAT "Стойност с ДДС" number ReadOnly=true
+tab pcMaster tsAddData "Други данни"
+field SalesPerson_Id "Търговец" selector
+field Location "Място" edit
+field InnerComment "Вътрешна бележка" memo
+section "Работа"
+field OrderDate "Дата на поръчка" date
+field OrderTime "Час на поръчката" edit
+field StartDate "Начало" date
+field StartTime "Час на начало" edit
+field FinishDate "Край" date
+field FinishTime "Час на край" edit
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 set pDetailPanel Caption="Артикули"
 tab pDetailHolder pDetailSvrPanel "Услуги"
 object cdsDetailSvr: TIncClientDataSet
 object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
-object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
+object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true Tag=2
 on dsDetailSvr.OnStateChange dsDetailStateChange
 on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
 on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
@@ -142,25 +186,32 @@ on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
 on cdsDetailSvr.AfterPost cdsDetailAfterPost
 object cdsMasterDiag: TIncClientDataSet
 object dsMasterDiag: TDataSource DataSet=cdsMasterDiag
-object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=520 Height=98 DataSource=dsMasterDiag
+object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=520 Height=98 DataSource=dsMasterDiag \
+    Tag=3
 on dsMasterDiag.OnStateChange dsDetailStateChange
 on cdsMasterDiag.AfterInsert cdsMasterDiagAfterInsert
 on cdsMasterDiag.AfterOpen cdsMasterDiagAfterOpen
 )~",
-    {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
-     SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick), SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
-     SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute), SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute), SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acShowItemsHistoryExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen), SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterInsert),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterOpen)});
+              {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
+               SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
+               SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick),
+               SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
+               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowItemsHistoryExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterInsert),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterOpen),
+               SCREEN_HANDLER(TfEdServiceOrder, FormClose)});
 
 namespace {
 
@@ -292,13 +343,39 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
                 btnCurrRate->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
             }
     pblPostForm_id = kPostedOrderCard;
+    // The sale base's advance payments' item goes right after the generation of an advance payment.
+    if (auto *add = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miAddAdvancePayment"))))
+        if (auto *generate = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miGenerateAdvancePayment"))))
+            if (TMenuItem *menu = add->Parent();
+                menu && menu == generate->Parent() && menu->IndexOf(add) != menu->IndexOf(generate) + 1) {
+                menu->Remove(add);
+                menu->Insert(menu->IndexOf(generate) + 1, add);
+            }
     if (TAdvStringGrid *grid = dbgCheck) {
         grid->SetOptions(grid->Options() | goEditing);
         grid->OnSetEditText = TSetEditEvent(this, &TfEdServiceOrder::dbgCheckSetEditText);
     }
     LoadCheckList();
     ShowHideWarningIndication();
+    // The user's layouts of the labour and the diagnostics grids (each keyed by its grid's tag, apart from the
+    // part lines' grid).
+    if (dbgDetailSvr) DoLoadGridView(dbgDetailSvr);
+    if (dbgMasterDiag) {
+        DoLoadGridView(dbgMasterDiag);
+        dbgMasterDiag->SetHeight(98);
+    }
+    // The ledger description's choices: the ledger subject types, the order's own chosen.
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
     m_readStamp = serverStamp();
+}
+
+void TfEdServiceOrder::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    // The labour's and the diagnostics' layouts before the base lets the screen go.
+    if (dbgDetailSvr) DoSaveGridView(dbgDetailSvr);
+    if (dbgMasterDiag) DoSaveGridView(dbgMasterDiag);
+    TfEdBaseSaleDocument::FormClose(Sender, Action);
 }
 
 QString TfEdServiceOrder::serverStamp()

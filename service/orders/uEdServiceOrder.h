@@ -42,7 +42,6 @@ public:
     ~TfEdServiceOrder() override;
 
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
-    CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
     // The vehicle check list (VehicleCheckList.h), stored in CheckData at every save.
     CORVAN_DECLARED(TAdvStringGrid, dbgCheck);
     CORVAN_DECLARED(TAction, acTransferNeededQty);
@@ -181,6 +180,7 @@ public:
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     QString FlagDocType;
     void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
     // The rate dialog: the typed rate becomes the order's currency factor and every line, parts and labour alike, is
     // recomputed with it (SrvOrderLinesDisc.cpp).

@@ -67,7 +67,7 @@ tab pDetailHolder pDetailSvrPanel "Услуги"
 object cdsDetailSvr: TIncClientDataSet
 object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
 object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr ReadOnly=true \
-    PopupMenu=pupGrid
+    PopupMenu=pupGrid Tag=2
 on dsDetailSvr.OnStateChange dsDetailStateChange
 on cdsDetailSvr.AfterOpen cdsDetailAfterOpen
 on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
@@ -110,7 +110,7 @@ field RecommendedRepair "Препоръчан ремонт" memo
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=640 Height=98 \
-    DataSource=dsMasterDiag ReadOnly=true PopupMenu=pupGrid
+    DataSource=dsMasterDiag ReadOnly=true PopupMenu=pupGrid Tag=3
 tab pcMaster tsSale "Продажба"
 field N_SubDocument_Code "Подвид" edit
 field N_SubDocument_Name "Име на подвид" edit
@@ -274,15 +274,15 @@ void TfEdPostSrvItemOrder::LoadCheckList()
     TField *data = cdsMaster->FindField(QStringLiteral("CheckData"));
     if (!VehicleCheckList::LoadGrid(grid, data && !data->IsNull() ? data->AsString() : QString(), &why))
         TELException(why, "TfEdPostSrvItemOrder.LoadCheckFromXML");
-    // The posted card's labels are Bulgarian; the cylinders two a value column, as the order's sheet has them.
+    // The posted card's labels are Bulgarian; the eight cylinders are one text in the first cell of their row.
     const char *const head[] = {"пх", "средни", "пх", "средни"};
     const char *const answers[] = {"Да", "Не", "<1V", ">1Hz"};
-    const char *const cylinders[] = {"1ц. 2ц.", "3ц. 4ц.", "5ц. 6ц.", "7ц. 8ц."};
     for (int col = 1; col <= 4; ++col) {
         grid->SetCells(col, 1, QString::fromUtf8(head[col - 1]));
         grid->SetCells(col, 5, QString::fromUtf8(answers[col - 1]));
-        grid->SetCells(col, 6, QString::fromUtf8(cylinders[col - 1]));
+        grid->SetCells(col, 6, QString());
     }
+    grid->SetCells(1, 6, QString::fromUtf8("1ц. 2ц. 3ц. 4ц. 5ц. 6ц. 7ц. 8ц."));
     prvLoadingCheckData = false;
 }
 

@@ -197,8 +197,8 @@ TEST_P(QtWorkOrderCardTextsTest, TheCardAndItsMenusSpeakBulgarian)
 {
     const TCardCase cases[] = {GetParam()};
     // Words that are names, not English: the outside programs and sites (the vehicle check, the parts catalogue, the
-    // dealer network's site) and the dialogs' "Ok" of every screen of the house.
-    static const QRegularExpression allowed(QStringLiteral("\\b(ORZ|Partikon|VIN|WEQ Web|Ok)\\b"));
+    // damage valuation, the dealer network's site) and the dialogs' "Ok" of every screen of the house.
+    static const QRegularExpression allowed(QStringLiteral("\\b(ORZ|Partikon|VIN|WEQ Web|DAT|Ok)\\b"));
     for (const TCardCase &c : cases) {
         QStringList english;
         const bool ran = runInCompany2([&] {

@@ -933,7 +933,9 @@ TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDo
         // The sheet's labels in Bulgarian.
         EXPECT_EQ(card->dbgCheck->Cells(2, 1), s("средни"));
         EXPECT_EQ(card->dbgCheck->Cells(1, 5), s("Да"));
-        EXPECT_EQ(card->dbgCheck->Cells(4, 6), s("7ц. 8ц."));
+        // The eight cylinders one text in the first cell of their row, the row's other cells empty.
+        EXPECT_EQ(card->dbgCheck->Cells(1, 6), s("1ц. 2ц. 3ц. 4ц. 5ц. 6ц. 7ц. 8ц."));
+        for (int col = 2; col <= 4; ++col) EXPECT_EQ(card->dbgCheck->Cells(col, 6), QString()) << col;
         EXPECT_TRUE(re::ClickWidget(table->viewport(), table->visualRect(table->model()->index(2, 1)).center()));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
         re::ProcessPending();
