@@ -320,4 +320,68 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
               QStringLiteral("1"));
 }
 
+// The offer's lines on both pages, opened from the list: each money cell shows its stored amount with two decimals
+// (prices with up to four), as the offer's totals do.
+TEST_F(QtServiceOfferMenuTest, TheLinesOfTheOfferShowTheirMoneyWithTwoDecimals)
+{
+    const QStringList captions{QStringLiteral("Ед. цена"), QStringLiteral("Стойност без ДДС във валута"),
+                               QStringLiteral("Стойност с ДДС")};
+    QStringList seen;
+    const bool ran = runInCompany2([&] {
+        auto viewOf = [](TwwDBGrid *grid) {
+            auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(grid));
+            if (!view) view = TQtUIService::WidgetOf(grid)->findChild<QTableView *>();
+            return view;
+        };
+        // Every row of the grid: the cells under the captions against the stored amounts of its line.
+        auto check = [&](TDataSet *d, TwwDBGrid *grid, const QString &what) {
+            QTableView *view = viewOf(grid);
+            ASSERT_NE(view, nullptr) << what.toStdString();
+            QMap<QString, int> column;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c)) column.insert(view->model()->headerData(c, Qt::Horizontal).toString(), c);
+            for (const QString &caption : captions) ASSERT_TRUE(column.contains(caption)) << caption.toStdString();
+            ASSERT_GT(d->RecordCount(), 0) << what.toStdString();
+            int row = 0;
+            for (d->First(); !d->Eof(); d->Next(), ++row) {
+                const QString id = d->FieldByName(QStringLiteral("Id"))->AsString();
+                const QStringList expected =
+                    rows(QStringLiteral("SELECT printf('%.2f', UnitPrice), printf('%.2f', TotalValue), printf('%.2f', "
+                                        "TotalVAT) FROM D_ServiceOrderOfferLine WHERE Comp_Id = '2' AND Id = '%1'")
+                             .arg(id))
+                        .value(0);
+                ASSERT_EQ(expected.size(), 3) << id.toStdString();
+                for (int k = 0; k < 3; ++k) {
+                    const QString shown = view->model()->index(row, column.value(captions[k])).data().toString();
+                    EXPECT_EQ(shown, expected[k])
+                        << what.toStdString() << " " << id.toStdString() << " " << captions[k].toStdString();
+                    seen << shown;
+                }
+            }
+        };
+        rollOutMenu();
+        auto *list = openNode<TfBaseBrowseCard>(6, QStringLiteral("Сервизни оферти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderOfferVostrel *card = openRow(list, QStringLiteral("SQ-2-1"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        check(card->cdsDetail, card->dbgDetail, QStringLiteral("parts"));
+        bool labourTab = false;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count() && !labourTab; ++i)
+                if (b->tabText(i).remove(u'&') == u"Услуги") labourTab = re::ClickTab(b, i);
+        EXPECT_TRUE(labourTab);
+        re::ProcessPending();
+        check(card->cdsDetailSvr, card->dbgDetailSvr, QStringLiteral("labour"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_offer_labour_money"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    // The labour line's 30 a unit shows as 30.00 (it showed "30" without the format).
+    EXPECT_TRUE(seen.contains(QStringLiteral("30.00"))) << seen.join(u'|').toStdString();
+}
+
 }   // namespace QtServiceOfferMenuTestUnit
