@@ -191,12 +191,15 @@ void TfEdReclamationVostrel::acInformCntrExecute(TObject *)
     // stays and the second is told.
     Variant rows;
     int read = -1;
+    QString refused;
     try {
         read = DM->GetServerMethods()->RequestValue(-1,
                                                     QStringLiteral("usp_InformCntrReclamationVostrel ") +
                                                         QuotedStr(LocalData.CompanyID) + QStringLiteral(", ") +
                                                         QuotedStr(id),
                                                     QStringLiteral("Result,ErrMsg"), Variant::Null(), rows, true);
+        // A refusal of the server (a user without the right to edit complaints) says its reason.
+        if (read < 0) refused = DM->GetServerMethods()->ReasonOf(QStringLiteral("RequestValue")).trimmed();
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdReclamationVostrel.acInformCntrExecute"));
     }
@@ -210,7 +213,7 @@ void TfEdReclamationVostrel::acInformCntrExecute(TObject *)
         return;
     }
     if (result != 1) {
-        const QString why = r.size() > 1 ? VarToStr(r.value(1)) : QString();
+        const QString why = r.size() > 1 ? VarToStr(r.value(1)) : refused;
         MessageDlgEx(why.isEmpty() ? MessageTextOr(QStringLiteral("inf_OperationError"),
                                                    QStringLiteral("Операцията не завърши успешно."))
                                    : why,

@@ -13,6 +13,8 @@ using namespace PostingKit;
 
 // The offer screens, from which the conversion is called.
 const QList<int> kOfferForms{860230, 860231};
+// The conversion writes a work order: the user must be one who may add work orders too.
+const QList<int> kWorkOrderForms{860050, 860051};
 
 QString scalarText(Database &db, const QString &sql, const SqlParams &params)
 {
@@ -30,7 +32,7 @@ QString scalarText(Database &db, const QString &sql, const SqlParams &params)
 // - the work order takes the offer's header, its line groups and its lines (under new ids), today's date and the
 //   number DrawWorkOrderNumber gives it from its reception; the offer is marked turned into a work order
 //   (OfferStatus 1) and is otherwise unchanged.
-// Refused: a user other than the session's or without the insert right of the offer screens, an offer the
+// Refused: a user other than the session's or without the insert right of the offer screens and of the work orders', an offer the
 // company does not have or without lines, a work order id in use, a reception that is not the open one of the
 // offer's customer and vehicle, no series in the setup, a reception that numbered its most work orders.
 SqlResult copyOfferToWorkOrder(Database &db, const QList<Variant> &args)
@@ -38,6 +40,7 @@ SqlResult copyOfferToWorkOrder(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("usp_CopySrvOrderOfferToSrvOderVostrel");
     const RoutineCaller caller =
         CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 6), RoutineRight::Insert, kOfferForms);
+    CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 6), RoutineRight::Insert, kWorkOrderForms);
     const QString company = caller.company, offer = RoutineText(args, 1), order = RoutineText(args, 3);
     QString receptionNo = RoutineText(args, 2), reception = RoutineText(args, 4);
     const bool found = RoutineText(args, 5) == QLatin1String("1");

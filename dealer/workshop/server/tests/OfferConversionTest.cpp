@@ -87,4 +87,19 @@ TEST_F(OfferConversion, ARefusedConversionLeavesTheSeriesAndTheDocumentsAsTheyWe
     EXPECT_EQ(state(), before);
 }
 
+// The conversion writes a work order: a user who may add offers but not work orders is refused, naming the work
+// order screen, and nothing is written.
+TEST_F(OfferConversion, AUserWhoMayNotAddWorkOrdersIsRefusedAndNothingIsWritten)
+{
+    db.Query(QStringLiteral("UPDATE N_UserRightsDetail SET InsertRight = 0 WHERE Comp_Id = '2' AND Master_Id = "
+                            "'SALES' AND Object_Id IN (860050, 860051)"));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT min(InsertRight) FROM N_UserRightsDetail WHERE Comp_Id = '2' AND "
+                                    "Master_Id = 'SALES' AND Object_Id IN (860230, 860231)")),
+              QStringLiteral("1"));
+    const QString before = state();
+    Guard(QStringLiteral("2"));
+    EXPECT_TRUE(convert("SQ-2-1", "WO-NEW", "", "0").contains(QStringLiteral("860051")));
+    EXPECT_EQ(state(), before);
+}
+
 }   // namespace OfferConversionTestUnit

@@ -218,6 +218,43 @@ TEST_F(QtComplaintMenuTest, AComplaintFromTheMenuTakesACommentAndItsCustomerIsIn
               firstDate);
 }
 
+// The customer informed by a user whose role may read complaints but not edit them: the server refuses, the card
+// says the server's reason (not only that the operation failed) and no date is stamped.
+TEST_F(QtComplaintMenuTest, AUserWithoutTheEditRightIsToldWhyTheCustomerIsNotInformed)
+{
+    exec(QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 0 WHERE Comp_Id = '2' AND Master_Id = 'SALES' AND "
+                        "Object_Id IN (860370, 860371)"));
+    QString said;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBaseBrowseCard>(6, QStringLiteral("Рекламации"));
+        ASSERT_NE(list, nullptr);
+        TDataSet *d = list->cdsMaster;
+        int row = 0;
+        for (d->First(); !d->Eof() && d->FieldByName(QStringLiteral("Id"))->AsString() != u"RCL-2-2"; d->Next()) ++row;
+        ASSERT_FALSE(d->Eof());
+        d->First();
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row)));
+        re::ProcessPending();
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        TfEdReclamationVostrel *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdReclamationVostrel>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown"));
+        ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("RCL-2-2"));
+        said = document(card, QStringLiteral("Информиране на клиента"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_complaint_inform_refused"));
+        EXPECT_TRUE(card->cdsMaster->FieldByName(QStringLiteral("DateCntrWasInformed"))->IsNull());
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(said, QStringLiteral("Нямате право за редакция на екран 860371!"));
+    EXPECT_TRUE(
+        stored(QStringLiteral("SELECT DateCntrWasInformed FROM D_ReclamationsVostrel WHERE Id = 'RCL-2-2'")).isEmpty());
+}
+
 // A new complaint (Ctrl+N in the list): marked unjustified by the arrow key in its list, saved with the next number
 // of the complaint series and the user who marked it; closed by Esc.
 TEST_F(QtComplaintMenuTest, ANewComplaintTakesTheSeriesNumberAndRecordsWhoMarksItUnjustified)
