@@ -1,9 +1,10 @@
 // A global sale invoice of 500 posted invoices of 10 lines each (5,000 lines) on an in-memory demo database, each
 // run in a unit of work rolled back after it (the 500 invoices inserted first, not timed):
-//   BM_GlobalInvoiceOf500Invoices  choose: the lines of the customer's open sources read and copied into the
+//   BM_GlobalInvoiceOf500Invoices  choose: the lines of the customer's open sources (the 500 and its own demo
+//                                  invoices outside the VAT ledger) read and copied into the
 //                                  global invoice as the picker copies them; save: the server's
 //                                  recalculation of the saved document (srv_RecalcDocument_4); post: srv_PostGlobalDoc
-//                                  (the posted invoice, its number, the stamps on the 500 sources, the VAT).
+//                                  (the posted invoice, its number, the stamps on the sources, the VAT).
 // Counters: the milliseconds of each step, the lines posted and the sources stamped.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_global_invoice.
 #include "BenchSize.h"
@@ -63,19 +64,31 @@ QList<Variant> args(int kind)
 void BM_GlobalInvoiceOf500Invoices(benchmark::State &state)
 {
     Database &db = globalDatabase();
-    int lines = 0, stamped = 0;
+    int lines = 0, stamped = 0, demoLines = 0, demoSources = 0;
     double choose = 0, save = 0, post = 0;
+    const QString open = QStringLiteral(
+        "FROM D_SaleInvoiceLine WHERE Comp_Id = '1' AND Master_Id IN (SELECT Id FROM D_SaleInvoiceHeader WHERE "
+        "Comp_Id = '1' AND Contragent_Id = '1' AND GlobalInvoiceNo IS NULL AND IsGlobalInvoice <> 1 AND "
+        "DoNotIncInVATLedger = 1 AND Annulled = 0)");
     for (auto _ : state) {
         auto work = std::make_unique<SqlUnitOfWork>(db);   // never committed
+        // The demo's own open sources of the customer, which the global invoice takes too, and the sources stamped
+        // before it.
+        const SqlResult demo = db.Query(QStringLiteral("SELECT count(*), count(DISTINCT Master_Id) ") + open);
+        demoLines = demo.rows[0][0].ToInt();
+        demoSources = demo.rows[0][1].ToInt();
+        const int stampedBefore =
+            db.Query(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE GlobalInvoiceNo IS NOT NULL"))
+                .rows[0][0]
+                .ToInt();
         insertSources(db);
         QElapsedTimer t;
         t.start();
         // Choose: the open sources' lines of the customer, copied into the global invoice as the picker copies them.
-        const SqlResult picked = db.Query(QStringLiteral(
-            "SELECT Type, Description, Measure_Id, Quantity, UnitPrice_LCY, UnitCost_LCY, LineDiscount, Code, "
-            "VATPercent, Id FROM D_SaleInvoiceLine WHERE Comp_Id = '1' AND Master_Id IN (SELECT Id FROM "
-            "D_SaleInvoiceHeader WHERE Comp_Id = '1' AND Contragent_Id = '1' AND GlobalInvoiceNo IS NULL AND "
-            "IsGlobalInvoice <> 1 AND DoNotIncInVATLedger = 1 AND Annulled = 0) ORDER BY Master_Id, Line_No"));
+        const SqlResult picked = db.Query(QStringLiteral("SELECT Type, Description, Measure_Id, Quantity, "
+                                                         "UnitPrice_LCY, UnitCost_LCY, LineDiscount, Code, "
+                                                         "VATPercent, Id ") +
+                                          open + QStringLiteral(" ORDER BY Master_Id, Line_No"));
         int no = 0;
         for (const QList<Variant> &r : picked.rows)
             db.Query(
@@ -100,14 +113,15 @@ void BM_GlobalInvoiceOf500Invoices(benchmark::State &state)
         lines = no;
         stamped = db.Query(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE GlobalInvoiceNo IS NOT NULL"))
                       .rows[0][0]
-                      .ToInt();
+                      .ToInt() -
+            stampedBefore;
         work.reset();
         if (answer != 0) {
             state.SkipWithError("the global invoice was not posted");
             break;
         }
     }
-    if (lines != kInvoices * kLinesPerInvoice || stamped != kInvoices)
+    if (lines != kInvoices * kLinesPerInvoice + demoLines || stamped != kInvoices + demoSources)
         state.SkipWithError("not every line was taken or not every source stamped");
     state.counters["choose_ms"] = choose;
     state.counters["save_ms"] = save;

@@ -123,19 +123,20 @@ TEST_F(AccountingRoutines, TheSumsOfTheChartEqualItsEntriesAndTotalsAddTheirRang
     const SqlResult r = call("sp_SetAccountSums", {Variant(QStringLiteral("1"))});
     EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
     // Beside these entries the demo books hold the demo month's documents (411 25,330.00 debit and 300.00 credit, 702
-    // 250.00 debit and 24,150.00 credit), the four source invoices with their bank payments (411 700.00 on both
-    // sides, 503 700.00 debit, 702 583.33 credit), the two posted funds transfers (501 550.00 debit and 700.00
-    // credit, 509 700.00 debit and 550.00 credit) and the posted wholesale invoices and credit memos (411 1,716.62
-    // debit and 225.89 credit, 702 188.24 debit and 1,430.52 credit; the annulled memo's entries and their reversal
-    // sum to nothing) and the posted service orders (the one paid in cash: 501 80.16 debit, 411 80.16 on both sides,
-    // 70x 66.80 credit; the parts' cost 4.70 in class 7; the annulled order's entries and reversal sum to nothing).
+    // 250.00 debit and 24,150.00 credit), the six source invoices with their bank payments (411 918.40 on both
+    // sides, 503 918.40 debit, 702 765.33 credit) and the credit memo outside the VAT ledger (ФК-0000000905: 702 9.60
+    // debit, 411 11.52 credit), the two posted funds transfers (501 550.00 debit and 700.00 credit, 509 700.00 debit
+    // and 550.00 credit) and the posted wholesale invoices and credit memos (411 1,716.62 debit and 225.89 credit, 702
+    // 188.24 debit and 1,430.52 credit; the annulled memo's entries and their reversal sum to nothing) and the posted
+    // service orders (the one paid in cash: 501 80.16 debit, 411 80.16 on both sides, 70x 66.80 credit; the parts'
+    // cost 4.70 in class 7; the annulled order's entries and reversal sum to nothing).
     const struct {
         const char *account;
         const char *sums;
     } cases[] = {
-        {"501", "730.26 740.05 -9.79"},       {"503", "950.00 0.00 950.00"},        {"509", "700.01 550.00 150.01"},
-        {"599", "2380.27 1290.05 1090.22"},   {"799", "442.94 26531.15 -26088.21"}, {"5", "0.00 0.00 0.00"},
-        {"411", "27826.78 1306.05 26520.73"},
+        {"501", "730.26 740.05 -9.79"},       {"503", "1168.40 0.00 1168.40"},      {"509", "700.01 550.00 150.01"},
+        {"599", "2598.67 1290.05 1308.62"},   {"799", "452.54 26713.15 -26260.61"}, {"5", "0.00 0.00 0.00"},
+        {"411", "28045.18 1535.97 26509.21"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f %.2f %.2f', DebitAmount, CreditAmount, Balance) FROM "

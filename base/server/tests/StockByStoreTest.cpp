@@ -68,14 +68,15 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
                                    "ORDER BY Comp_Id, BusinessGroup_Id)")),
               // Company 2's workshop transfers: two items out of the showroom (1), through transit (3) to the
               // service (2), one of them back.
-              QStringLiteral("1/1:325 1/2:303 1/3:300 2/1:297 2/2:305 2/3:6"));
-    // Of them the posted sales' entries: company 1's two invoices (3 lines), its applied credit memos (2) and its
-    // annulled one (the line and its reversal), company 2's invoice (2) and credit memo (1), in the central stores;
+              QStringLiteral("1/1:326 1/2:303 1/3:300 2/1:297 2/2:305 2/3:6"));
+    // Of them the posted sales' entries: company 1's two invoices (3 lines), ФГ-0000000904's 25 bags of cement, its
+    // applied credit memos (2) and its annulled one (the line and its reversal), company 2's invoice (2) and credit
+    // memo (1), in the central stores;
     // the parts of the service orders paid in cash, company 1's in its store 1, company 2's in its workshop (2).
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry WHERE EntryType = 1 GROUP BY Comp_Id, "
                                    "BusinessGroup_Id ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:8 2/1:3 2/2:1"));
+              QStringLiteral("1/1:9 2/1:3 2/2:1"));
 }
 
 TEST_F(StockByStore, TheViewGivesAStoresStockAtLevel3AndTheCompanysAtLevel2AsTheScreensAskForThem)

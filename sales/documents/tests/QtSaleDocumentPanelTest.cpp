@@ -130,7 +130,7 @@ TEST_F(QtSaleDocumentPanelTest, ALineThatRestsShowsItsItemsFiguresAndTheItemsOpe
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrSalesHistory>() != nullptr; }, "the sales history"));
     TfBrSalesHistory *h = FindOpenScreen<TfBrSalesHistory>();
     EXPECT_EQ(h->ContragentId(), "1");
-    EXPECT_EQ(h->ibFloat->Panels(0)->Items(8)->IntValue(), 3);
+    EXPECT_EQ(h->ibFloat->Panels(0)->Items(8)->IntValue(), 5);
     ASSERT_TRUE(Kit::waitUntil([h] { return realevents::IsWindowShown(h); }, "the history shown"));
     TWeak<TfBrSalesHistory> weakHistory(h);
     ASSERT_TRUE(realevents::PressKey(h, Qt::Key_Escape));

@@ -115,10 +115,11 @@ TEST_F(SaleDocumentPanelTest, TheCustomersCreditAndOverdueDebtFollowTheHeaderAnd
     TFixedClock day(EncodeDate(2024, 7, 1) + EncodeTime(10, 0, 0, 0));
     TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(item(p, 0, 1), "7400.00");
-    EXPECT_EQ(item(p, 0, 2), "12600.00");   // the open invoice fell due in June
-    EXPECT_EQ(p->prtCreditLimit, 7400);
-    EXPECT_EQ(p->prtExpDuty, 12600);
+    // The open invoice fell due in June, less the open credit memo of June (ФК-0000000905, 11.52).
+    EXPECT_EQ(item(p, 0, 1), "7411.52");
+    EXPECT_EQ(item(p, 0, 2), "12588.48");
+    EXPECT_EQ(p->prtCreditLimit, 7411.52);
+    EXPECT_EQ(p->prtExpDuty, 12588.48);
 
     // Without a customer both figures are 0.00 and the server is not asked.
     p->cdsMaster->Edit();
@@ -272,7 +273,7 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
         if (auto *h = dynamic_cast<TfBrSalesHistory *>(opened)) {
             EXPECT_EQ(h->ContragentId(), "1");
             EXPECT_EQ(h->ContragentName(), p->cdsMaster->FieldByName("N_Contragent_Name")->AsString());
-            EXPECT_EQ(h->ibFloat->Panels(0)->Items(8)->IntValue(), 3);
+            EXPECT_EQ(h->ibFloat->Panels(0)->Items(8)->IntValue(), 5);
         }
         FreeComponentNow(opened);
         Application()->ProcessMessages();

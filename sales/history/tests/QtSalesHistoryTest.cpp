@@ -225,7 +225,7 @@ TEST_F(QtSalesHistoryTest, AClickOnAKindListsItsLinesTheKeysMoveThroughThemAndTh
 {
     TfBrSalesHistory *h = open();
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->ibFloat->Panels(0)->Items(8)->IntValue(), 3);
+    EXPECT_EQ(h->ibFloat->Panels(0)->Items(8)->IntValue(), 5);
     EXPECT_EQ(h->cbContragentId->Text(), "Балкан Логистик ООД");
     Kit::settle(60);
     // The row of "Осч. Продажби" on the panel, clicked by the mouse.

@@ -95,9 +95,8 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(h->cbContragentId->Text(), "Балкан Логистик ООД");
     EXPECT_TRUE(h->pblDefaultValues.isEmpty());
     EXPECT_FALSE(h->dbgMaster->TitleButtons());
-    // The sixteen kinds with their captions; the contragent's offer, its document being written, its open order and
-    // its three
-    // posted sales.
+    // The sixteen kinds with their captions; the contragent's offer, its document being written, its open order, its
+    // five posted sales (ФГ-0000000901 to 903, 905 and 906) and its posted credit memo (ФК-0000000905).
     TInspectorPanel *panel = h->ibFloat->Panels(0);
     ASSERT_EQ(panel->ItemCount(), 16);
     EXPECT_EQ(panel->Items(0)->Caption(), "Оферти продажба");
@@ -107,8 +106,9 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(c[0], 1);
     EXPECT_EQ(c[2], 1);
     EXPECT_EQ(sum(c, 0, 7), 3);
-    EXPECT_EQ(c[8], 3);
-    EXPECT_EQ(sum(c, 9, 15), 0);
+    EXPECT_EQ(c[8], 5);
+    EXPECT_EQ(c[10], 1);
+    EXPECT_EQ(sum(c, 9, 15), 1);
     EXPECT_FALSE(h->cdsMaster->Active() && h->cdsMaster->RecordCount() > 0);
 
     // The kind of the document being written lists its lines under the header's document type.
@@ -144,7 +144,7 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
         EXPECT_EQ(numbers[r].isEmpty(), dates[r].isEmpty()) << r;
         if (!numbers[r].isEmpty()) documents << numbers[r];
     }
-    EXPECT_EQ(documents.size(), 3);
+    EXPECT_EQ(documents.size(), 5);
     EXPECT_EQ(documents.join(u','),
               stored(QStringLiteral("SELECT group_concat(DocumentNo) FROM (SELECT DocumentNo FROM D_SaleInvoiceHeader "
                                     "WHERE Comp_Id = '1' AND Contragent_Id = '1' ORDER BY DocumentNo)")));
@@ -192,7 +192,7 @@ TEST_F(SalesHistoryTest, OpenedWithTheIdOnlyOrWithNothing)
 {
     TfBrSalesHistory *h = open({QStringLiteral("1")});
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(counts(h)[8], 3);
+    EXPECT_EQ(counts(h)[8], 5);
     EXPECT_EQ(h->cbContragentId->Text(), "");
     h->Close();
     FreeScreens();

@@ -24,12 +24,13 @@ TEST_F(ContragentDue, TheCreditLeftAndTheOverdueDebtComeFromTheOpenSaleEntriesUp
         const char *contragent, *date;
         double available, overdue, due;
     } cases[] = {
-        {"1", "20240601", 7400, 0, 12600},       // one open invoice, not due yet; the settled one counts nothing
-        {"1", "20240701", 7400, 12600, 12600},   // past its due date
-        {"1", "20240510", 20000, 0, 0},          // posted later than the date
-        {"3", "20240601", 12600, 2400, 2400},    // overdue since May
-        {"6", "20240601", 40000, 0, 0},          // a purchase entry is no sale debt
-        {"4", "20240601", 0, 0, 0},              // a private person without a limit
+        {"1", "20240601", 7400, 0, 12600},   // one open invoice, not due yet; the settled one counts nothing
+        // past its due date, less the open credit memo of June outside the VAT ledger (ФК-0000000905, 11.52)
+        {"1", "20240701", 7411.52, 12588.48, 12588.48},
+        {"1", "20240510", 20000, 0, 0},         // posted later than the date
+        {"3", "20240601", 12600, 2400, 2400},   // overdue since May
+        {"6", "20240601", 40000, 0, 0},         // a purchase entry is no sale debt
+        {"4", "20240601", 0, 0, 0},             // a private person without a limit
     };
     for (const TCase &c : cases) {
         const SqlResult r =
