@@ -108,15 +108,15 @@ TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOth
         // discount of the item's discount group (ЕДРО); the document line itself is not counted as invoiced, the
         // advance's deduction invoice (ADD-1-0001, 100) is
         {"own, group and March prices", lineRequest("A-1001", "2", "палет", march, "SL-1-0001", "1"),
-         "375 15 360 1 9.6 7.35 4 1 0 0 40 100 0 7.2 0 0"},
+         "375 20 360 1 9.6 7.35 4 1 0 0 40 100 0 7.2 0 0"},
         {"another line: SD-1-0001's 10 and the deduction invoice's 100 are invoiced",
-         lineRequest("A-1001", "2", "", april, "new", "1"), "375 15 360 1 9.6 7.35 3 1 0 0 1 110 0 7.2 0 0"},
+         lineRequest("A-1001", "2", "", april, "new", "1"), "375 20 360 1 9.6 7.35 3 1 0 0 1 110 0 7.2 0 0"},
         {"contragent 1: everyone's prices only", lineRequest("A-1001", "1", "", april, "new", "2"),
          "375 0 15 1 9.6 7.35 1 1 0 0 1 0 0 7.2 0 0"},
         {"the line's group missing: the session's", lineRequest("A-1001", "", "", april, "new", ""),
-         "375 15 360 1 9.6 7.35 1 1 0 0 1 110 0 7.2 0 0"},
+         "375 20 360 1 9.6 7.35 1 1 0 0 1 110 0 7.2 0 0"},
         {"contragent 3's own discount of A-2001", lineRequest("A-2001", "3", "", april, "new", "1"),
-         "42 2 42 0 58 42.1 1 1 0 0 1 3 0 41.5 0 0"},
+         "42 4 42 0 58 42.1 1 1 0 0 1 3 0 41.5 0 0"},
         // (the open service order SO-1-1 of store 1 uses 2 boxes of A-3001: figure 12; the demo's posted service
         // order paid in cash took one out of store 1)
         {"the price list's request",
@@ -126,7 +126,8 @@ TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOth
          "259 0 259 2 6.8 4 0 0 0 0 20 0 2 3.9 0 0"},
     };
     // Figure 1: the demo's posted invoices of store 1 but ФГ-0000000904 (whose 25 bags left with their item entry)
-    // have no item entries, so their 15 of A-1001 (2 of A-2001) are invoiced and not shipped; store 2 has none.
+    // have no item entries, so their 20 of A-1001 (901's 5, 902's 10, 905's 5) and 4 of A-2001 (902's and 906's 2)
+    // are invoiced and not shipped; store 2 has none.
     for (const TCase &k : cases) {
         Variant out;
         ASSERT_EQ(c->S().GetItemParams(k.request, out), 1) << k.name;
@@ -141,7 +142,7 @@ TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOth
             "AND l.Master_Id = h.Id WHERE h.Comp_Id = '1' AND l.Code = 'A-1001' AND l.Type = 1 AND "
             "h.BusinessGroup_Id = '1' GROUP BY h.Id ORDER BY h.Id"));
         ASSERT_GE(inv.rows.size(), 1);
-        double expected = 15;
+        double expected = 20;
         db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, PostingDate, "
                                 "Item_Id, Quantity, BusinessGroup_Id) VALUES ('1', 'SH-T1', ?1, '20240402', "
                                 "'A-1001', ?2, '1')"),
