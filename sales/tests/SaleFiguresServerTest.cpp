@@ -51,11 +51,12 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
 {
     auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
     // Contragent 1's document being written (SD-1-0001) counts as a sale document, its open offer (SOF-1-0001) as an
-    // offer and its open order (SO-1-0001) as an order, besides its three posted sales.
+    // offer and its open order (SO-1-0001) as an order, besides its five posted sales (ФГ-0000000901, 902, 903, 905 and
+    // 906) and its posted credit memo (ФК-0000000905).
     {
         Variant counts;
         ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("1"), 0, 0, counts), 0);
-        EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 1 0 0 0 3 0 0 0 0 0 0 0"));
+        EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 1 0 0 0 5 0 1 0 0 0 0 0"));
     }
     struct TCase {
         const char *contragent;
@@ -233,7 +234,8 @@ TEST_F(AppServerTest, TheCustomersDuesAreItsCreditLeftAndItsOverdueDebtOnTheDate
         const char *due;
     } cases[] = {
         {"1", "20240601", 0, "7400 0 12600 0"},
-        {"1", "20240701", 0, "7400 12600 12600 0"},
+        // by July its credit memo of 5 June (ФК-0000000905, 11.52) has taken 11.52 off its debt
+        {"1", "20240701", 0, "7411.52 12588.48 12588.48 0"},
         {"3", "20240601", 0, "12600 2400 2400 0"},
         {"4", "20240601", 0, "0 0 0 0"},
         {"7", "20240601", -1, ""},   // the second company's
