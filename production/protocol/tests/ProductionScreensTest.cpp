@@ -339,9 +339,9 @@ TEST_F(ProductionScreensTest, TheSidePanelShowsTheLinesStockAndAComponentAboveTh
                                                     "Comp_Id = '1' AND Item_Id = 'A-1001' AND BusinessGroup_Id = '1'"))
                                   .toDouble();
     ASSERT_GT(storeStock, 11);
-    // Free: the store's stock, less the 3 ordered by customers and the 40 the demo's posted invoices of it have not
-    // shipped yet (5, 10 and 25).
-    const double freeStock = storeStock - 3 - 40;
+    // Free: the store's stock, less the 3 ordered by customers and the 20 the demo's posted invoices of it have not
+    // shipped yet (ФГ-0000000901's 5, 902's 10 and 905's 5; 904's 25 left with their item entry).
+    const double freeStock = storeStock - 3 - 20;
     clock.Advance(1000);
     EXPECT_EQ(component->Items(2)->TextValue(), FloatToStr(companyStock));
     EXPECT_EQ(component->Items(4)->TextValue(), FloatToStr(freeStock));
