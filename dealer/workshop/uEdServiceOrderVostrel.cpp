@@ -22,6 +22,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -165,6 +166,12 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     }
     ShowHideWarningIndication();
     ShowEditionMarks();
+    // The customer's advances are an amount: shown under the credit and overdue figures, not after the caption.
+    for (int p = 0; ibFloat && p < ibFloat->PanelCount(); ++p)
+        for (int i = 0; i < ibFloat->Panels(p)->ItemCount(); ++i)
+            if (TInspectorItem *item = ibFloat->Panels(p)->Items(i);
+                item->Caption() == QStringLiteral("Аванс.плащ.(без ДДС)") && item->PropertyType() == ptText)
+                item->SetPropertyType(ptFloat);
 }
 
 void TfEdServiceOrderVostrel::ShowEditionMarks()

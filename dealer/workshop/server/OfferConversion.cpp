@@ -31,7 +31,7 @@ QString scalarText(Database &db, const QString &sql, const SqlParams &params)
 //   MainServiceOrderSerie_Id (so that a failed conversion uses no number);
 // - the work order takes the offer's header, its line groups and its lines (under new ids), today's date and the
 //   number DrawWorkOrderNumber gives it from its reception; the offer is marked turned into a work order
-//   (OfferStatus 1) and is otherwise unchanged.
+//   (OfferStatus 1) and, when it named no reception, takes the work order's; it is otherwise unchanged.
 // Refused: a user other than the session's or without the insert right of the offer screens and of the work orders', an offer the
 // company does not have or without lines, a work order id in use, a reception that is not the open one of the
 // offer's customer and vehicle, no series in the setup, a reception that numbered its most work orders.
@@ -157,8 +157,11 @@ SqlResult copyOfferToWorkOrder(Database &db, const QList<Variant> &args)
                             "EXISTS (SELECT 1 FROM D_ServiceOrderLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND "
                             "ifnull(trim(l.Code), '') <> '')"),
              {vCompany, vOrder});
-    db.Query(QStringLiteral("UPDATE D_ServiceOrderOfferHeader SET OfferStatus = 1 WHERE Comp_Id = ?1 AND Id = ?2"),
-             {vCompany, vOffer});
+    // The offer keeps the reception it came from; one that had none now names the reception of its work order, so
+    // that the offer list shows it.
+    db.Query(QStringLiteral("UPDATE D_ServiceOrderOfferHeader SET OfferStatus = 1, ServiceMaster_Id = "
+                            "ifnull(nullif(trim(ServiceMaster_Id), ''), ?3) WHERE Comp_Id = ?1 AND Id = ?2"),
+             {vCompany, vOffer, Variant(reception)});
     return Answer({QStringLiteral("Result")}, {Variant(0)});
 }
 

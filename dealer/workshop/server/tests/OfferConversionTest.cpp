@@ -27,8 +27,9 @@ protected:
         return scalar(QStringLiteral(
             "SELECT (SELECT group_concat(Serie_Id || ':' || LastNo) FROM N_SeriesNo WHERE Serie_Id = 'MSO2') || '/' || "
             "(SELECT count(*) FROM D_MainServiceOrder) || '/' || (SELECT count(*) FROM D_ServiceOrderHeader) || '/' || "
-            "(SELECT count(*) FROM D_ServiceOrderLine) || '/' || (SELECT group_concat(Id || ':' || OfferStatus) FROM "
-            "D_ServiceOrderOfferHeader WHERE Comp_Id = '2')"));
+            "(SELECT count(*) FROM D_ServiceOrderLine) || '/' || (SELECT group_concat(Id || ':' || OfferStatus || ':' "
+            "|| "
+            "ifnull(ServiceMaster_Id, '')) FROM D_ServiceOrderOfferHeader WHERE Comp_Id = '2')"));
     }
 };
 
@@ -58,9 +59,21 @@ TEST_F(OfferConversion, WithoutAnOpenReceptionANewOneIsMadeAndTheWorkOrderCarrie
     // A second offer of the same customer and vehicle joins the reception just made, as its second work order.
     const QString reception =
         scalar(QStringLiteral("SELECT ServiceMaster_Id FROM D_ServiceOrderHeader WHERE Id = 'WO-NEW'"));
+    // The offer, which named no reception, names the one made for it (the offer list shows its number).
+    const QString offerReception = QStringLiteral("SELECT ifnull(ServiceMaster_Id, '') FROM D_ServiceOrderOfferHeader "
+                                                  "WHERE Id = '%1'");
+    EXPECT_FALSE(reception.isEmpty());
+    EXPECT_EQ(scalar(offerReception.arg(QStringLiteral("SQ-2-1"))), reception);
     ASSERT_EQ(convert("SQ-2-1", "WO-NEW-2", reception.toUtf8().constData(), "1"), QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT DocumentNo FROM D_ServiceOrderHeader WHERE Id = 'WO-NEW-2'")),
               QStringLiteral("ПР00000004-02"));
+    EXPECT_EQ(scalar(offerReception.arg(QStringLiteral("SQ-2-1"))), reception);
+    // An offer that came from a reception keeps it, though its work order joins another one.
+    ASSERT_EQ(scalar(offerReception.arg(QStringLiteral("SQ-2-2"))), QStringLiteral("MSO-2-3"));
+    ASSERT_EQ(convert("SQ-2-2", "WO-NEW-3", reception.toUtf8().constData(), "1"), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ServiceMaster_Id FROM D_ServiceOrderHeader WHERE Id = 'WO-NEW-3'")),
+              reception);
+    EXPECT_EQ(scalar(offerReception.arg(QStringLiteral("SQ-2-2"))), QStringLiteral("MSO-2-3"));
 }
 
 TEST_F(OfferConversion, ARefusedConversionLeavesTheSeriesAndTheDocumentsAsTheyWere)

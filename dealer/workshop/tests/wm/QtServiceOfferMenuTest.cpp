@@ -163,6 +163,7 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
     ASSERT_FALSE(lines.isEmpty());
     const QString receptionsBefore = stored(QStringLiteral("SELECT count(*) FROM D_MainServiceOrder"));
     QString caption, captionAfter, saveFirst, question, openedId, statusBefore, statusAfter, totalShown;
+    QString receptionShown, receptionBefore, receptionAfter;
     QStringList documentMenu;
     const QString total = stored(QStringLiteral(
         "SELECT printf('%.2f', TotalVAT) FROM D_ServiceOrderOfferHeader WHERE Comp_Id = '2' AND Id = 'SQ-2-1'"));
@@ -200,6 +201,7 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
         re::ProcessPending();
         statusBefore = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Статус на офертата"));
         totalShown = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Стойност с ДДС"));
+        receptionShown = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Приемане"));
 
         // A comment typed on the page "Допълнително" and not saved: not converted, the user is told to save first.
         QTabBar *bar = nullptr;
@@ -277,6 +279,8 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
         captionAfter = card->btnSendToWEQWeb->Caption();
         // The list behind it shows the offer as it is now, without being read again by hand.
         statusAfter = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Статус на офертата"));
+        receptionBefore = receptionShown;
+        receptionAfter = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Приемане"));
         EXPECT_TRUE(Menu::closeByEsc(card));
         EXPECT_TRUE(Menu::closeByButton(list));
     });
@@ -292,6 +296,9 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
     EXPECT_FALSE(documentMenu.contains(QStringLiteral("Добавяне на авансови плащания")));
     EXPECT_EQ(statusBefore, QStringLiteral("Отворена"));
     EXPECT_EQ(statusAfter, QStringLiteral("Приета"));
+    // The list's "Приемане": empty for the offer made without a reception, the new reception's number after.
+    EXPECT_EQ(receptionBefore, QString());
+    EXPECT_EQ(receptionAfter, QStringLiteral("ПР00000004"));
     // The list's money with its two decimals.
     EXPECT_EQ(totalShown, total);
     // The work order opened is the one made: of a new open reception of the offer's customer and vehicle, numbered

@@ -326,7 +326,35 @@ TEST_F(QtWorkOrderListMenuTest, TheListFromTheMenuShowsTheReceptionsWorkOrdersAn
         "SELECT c.Name FROM D_ServiceOrderHeader h JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id AND c.Id = "
         "h.Contragent_Id WHERE h.Comp_Id = '2' AND h.Id = 'SO-2-3' AND h.InvToContragent_Id = h.Contragent_Id"));
     ASSERT_FALSE(customer.isEmpty());
+    // Each work status shown by the list: the orders take the four statuses in turn, the list opened again for each
+    // turn; each row shows its status's caption, not the stored number.
+    const QStringList statusCaptions{QStringLiteral("Отворена"), QStringLiteral("В работа"),
+                                     QStringLiteral("Приключена"), QStringLiteral("Осчетоводена")};
+    QStringList statusExpected, statusShown;
     const bool ran = runInCompany2([&] {
+        fMain->SetBounds(0, 0, 1280, 800);
+        re::ProcessPending();
+        for (int turn = 0; turn * expected.size() < 4; ++turn) {
+            for (int i = 0; i < expected.size(); ++i) {
+                const int status = (turn * expected.size() + i) % 4;
+                exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET WorkStatus = %1 WHERE Comp_Id = '2' AND Id = "
+                                    "'%2';")
+                         .arg(status)
+                         .arg(expected[i][0]));
+                statusExpected << expected[i][0] + QLatin1Char(':') + statusCaptions[status];
+            }
+            rollOutMenu();
+            auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+            ASSERT_NE(list, nullptr);
+            re::RunEventLoop(100);
+            for (int row = 0; row < expected.size(); ++row) {
+                ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row)));
+                re::ProcessPending();
+                statusShown << list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() + QLatin1Char(':') +
+                        shownRow(list).value(QStringLiteral("Статус на работата"));
+            }
+            EXPECT_TRUE(Menu::closeByEsc(list));
+        }
         for (const QSize &size : {QSize(1280, 800), QSize(800, 600)}) {
             const QString s = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             SCOPED_TRACE(s.toStdString());
@@ -369,6 +397,7 @@ TEST_F(QtWorkOrderListMenuTest, TheListFromTheMenuShowsTheReceptionsWorkOrdersAn
         }
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(statusShown.join(u'|').toStdString(), statusExpected.join(u'|').toStdString());
 }
 
 TEST_F(QtWorkOrderListMenuTest, TheCardOpensByEnterChecksTheDriverAndSavesWithItsNumber)

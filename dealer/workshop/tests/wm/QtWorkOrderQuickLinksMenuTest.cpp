@@ -22,6 +22,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -249,6 +250,28 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
         EXPECT_EQ((QStringList{item(1, 2), item(1, 3), item(1, 4), item(1, 5), item(1, 7)}), vehicleData[0]);
         const QRegularExpression amount(QStringLiteral("^-?\\d+\\.\\d\\d$"));
         for (int at : {1, 2, 4}) EXPECT_TRUE(amount.match(item(0, at)).hasMatch()) << at << item(0, at).toStdString();
+        // On the panel shown the advances' amount stands under the credit and overdue figures: the value's box ends
+        // where theirs do and its text keeps to that end.
+        re::ProcessPending();
+        const auto valueBox = [card](int at) -> QLabel * {
+            QWidget *row =
+                TQtUIService::WidgetOf(card->ibFloat)->findChild<QWidget *>(QStringLiteral("item0_%1").arg(at));
+            if (!row) return nullptr;
+            const QList<QLabel *> labels = row->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+            return labels.size() == 2 ? labels[1] : nullptr;
+        };
+        QLabel *advanceValue = valueBox(4);
+        ASSERT_NE(advanceValue, nullptr);
+        for (int at : {1, 2}) {
+            QLabel *figureValue = valueBox(at);
+            ASSERT_NE(figureValue, nullptr) << at;
+            EXPECT_TRUE(figureValue->alignment() & Qt::AlignRight) << at;
+            EXPECT_EQ(advanceValue->mapTo(advanceValue->window(), advanceValue->rect().topRight()).x(),
+                      figureValue->mapTo(figureValue->window(), figureValue->rect().topRight()).x())
+                << at;
+        }
+        EXPECT_TRUE(advanceValue->alignment() & Qt::AlignRight) << int(advanceValue->alignment());
+        EXPECT_EQ(advanceValue->text(), item(0, 4));
 
         // The first part line made current again from the second: its item's figures.
         ASSERT_TRUE(goToLine(card, 1));
